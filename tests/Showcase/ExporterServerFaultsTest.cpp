@@ -65,13 +65,14 @@ TEST(ExporterServerFaults, ExitOneNamingTheServerAndKeepingThePreviousOutput) {
   struct TCase {
     std::string What, Uri, HostPort, Database, Reason;
     std::vector<std::string> Extra;
+    int Status = 1;  // 2: the definition names what the data lacks, a fault of the definition
   } cases[] = {
       {"server not running", "postgresql://postgres@127.0.0.1:1/postgres", "127.0.0.1:1", "postgres", "refused", {}},
       {"wrong password", "postgresql://postgres:Wr0ngSecret@127.0.0.1:" + port + "/postgres", "127.0.0.1:" + port,
        "postgres", "password authentication failed", {}},
       {"unknown database", test::PgUriWithDatabase(server, "no_such_db"), ":" + port, "no_such_db", "does not exist", {}},
       {"unknown table", noOrders, ":" + port, "", "Table \"orders\" does not exist", {}},
-      {"unknown column", noColumn, ":" + port, "", "Field \"Company\" not found", {}},
+      {"unknown column", noColumn, ":" + port, "", "unknown field 'Company' in dataset Customer of server", {}, 2},
       {"permission denied", readerUri, ":" + port, "", "permission denied for table customer", {}},
       {"statement timeout", slow, ":" + port, "", "statement timeout", {"--set", "Database.StatementTimeout=1"}},
   };
@@ -82,7 +83,7 @@ TEST(ExporterServerFaults, ExitOneNamingTheServerAndKeepingThePreviousOutput) {
     std::vector<std::string> args = c.Extra;
     for (const std::string a : {"--db", c.Uri.c_str(), "customers", output.c_str()}) args.push_back(a);
     const TRun r = Exporter(args, "PGPASSWORD=");
-    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
     EXPECT_NE(r.Err.find(c.Reason), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find(c.HostPort), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("database \"" + c.Database), std::string::npos) << r.Err;
